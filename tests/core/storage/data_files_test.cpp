@@ -1,6 +1,8 @@
 #include "core/storage/data_files.h"
+#include "core/storage/private_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -32,20 +34,75 @@ TEST(DataFiles, ExistingFilesAreLeftUntouched) {
     EXPECT_EQ(dir.read("sizes.txt"), "\r\n");
 }
 
-// Files holding logins and scanned pages are closed to others at every start.
-TEST(DataFiles, OpenLoginFilesAreClosedAgain) {
-    TempFolder dir;
-    dir.write("posts2.txt", "a|u|p\r\n");
-    dir.write("htmltemp.txt", "x\r\n");
+// At every start the folder and what it holds are closed to others again, whatever made
+// them more open, and a link is neither followed nor changed.
+TEST(DataFiles, TheFolderIsClosedToOthersAtEveryStart) {
+    TempFolder dir, elsewhere;
     dir.write("posts.txt", "p\r\n");
-    for (const char* name : {"posts2.txt", "htmltemp.txt", "posts.txt"}) {
+    dir.write("messages.txt", "m\r\n");
+    std::filesystem::create_directories(dir.file("browser/Default"));
+    dir.write("browser/Visited Links", "v");
+    elsewhere.write("target.txt", "t");
+    std::filesystem::permissions(elsewhere.file("target.txt"), std::filesystem::perms(0644));
+    std::filesystem::create_symlink(elsewhere.file("target.txt"), dir.file("posts2.txt"));
+    for (const char* name : {"posts.txt", "messages.txt", "browser/Visited Links"})
         std::filesystem::permissions(dir.file(name), std::filesystem::perms(0644));
-    }
+    for (const char* name : {"browser", "browser/Default", "."})
+        std::filesystem::permissions(dir.file(name), std::filesystem::perms(0755));
+
     ASSERT_TRUE(prepareAppFolder(dir.path()));
-    EXPECT_EQ(dir.mode("posts2.txt"), 0600u);
-    EXPECT_EQ(dir.mode("htmltemp.txt"), 0600u);
-    EXPECT_EQ(dir.mode("posts.txt"), 0644u);
-    EXPECT_EQ(dir.read("posts2.txt"), "a|u|p\r\n");
+    for (const char* name : {"posts.txt", "messages.txt", "sizes.txt", "browser/Visited Links"})
+        EXPECT_EQ(dir.mode(name), 0600u) << name;
+    for (const char* name : {".", "browser"}) EXPECT_EQ(dir.mode(name), 0700u) << name;
+    EXPECT_EQ(elsewhere.mode("target.txt"), 0644u);  // the link was not followed
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("posts2.txt")));
+    EXPECT_EQ(dir.read("posts.txt"), "p\r\n");
+}
+
+TEST(PrivateFolder, OnlyAFolderOfThisUserForThisUserAlone) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.file("open"));
+    std::filesystem::permissions(dir.file("open"), std::filesystem::perms(0755));
+    std::filesystem::create_directories(dir.file("real"));
+    std::filesystem::permissions(dir.file("real"), std::filesystem::perms(0700));
+    std::filesystem::create_directory_symlink(dir.file("real"), dir.file("link"));
+    dir.write("file", "");
+    const std::pair<const char*, const char*> rows[] = {
+        {"new", ""},
+        {"real", ""},
+        {"open", "open to other users"},
+        {"link", "is a link"},
+        {"file", "is not a folder"},
+    };
+    for (const auto& [name, problem] : rows) {
+        const Status s = ensurePrivateFolder(dir.file(name));
+        EXPECT_EQ(s.ok(), *problem == '\0') << name;
+        if (!s) {
+            EXPECT_NE(s.error().text.find(problem), std::string::npos) << s.error().text;
+        }
+    }
+    EXPECT_EQ(dir.mode("new"), 0700u);
+    EXPECT_EQ(dir.mode("open"), 0755u);  // never changed: it may be someone's trap
+    if (::geteuid() == 0) {              // a folder of another user
+        std::filesystem::create_directories(dir.file("theirs"));
+        std::filesystem::permissions(dir.file("theirs"), std::filesystem::perms(0700));
+        ASSERT_EQ(::chown(dir.file("theirs").c_str(), 65534, 65534), 0);
+        const Status s = ensurePrivateFolder(dir.file("theirs"));
+        ASSERT_FALSE(s);
+        EXPECT_NE(s.error().text.find("belongs to another user"), std::string::npos);
+    }
+}
+
+TEST(PrivateFolder, PasswordsInAddressesAreHidden) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"http://ann:secret@forum.example/t?id=1", "http://ann:***@forum.example/t?id=1"},
+        {"https://ann:p%40ss:w@h:8080/", "https://ann:***@h:8080/"},
+        {"http://ann@h/", "http://ann@h/"},
+        {"http://h/page?mail=a@b.example", "http://h/page?mail=a@b.example"},
+        {"http://h/x:y@z", "http://h/x:y@z"},
+        {"no address", "no address"},
+    };
+    for (const auto& [address, shown] : rows) EXPECT_EQ(withHiddenPassword(address), shown);
 }
 
 // Whoever takes the folder removes what killed writes left: temporary files of ours only.
