@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/result.h"
+// Only for the windows that still take withHiddenPassword from here; new code includes
+// core/text/address_text.h itself.
+#include "core/text/address_text.h"
 
 namespace boardcast {
 
@@ -30,9 +33,5 @@ inline bool isSameUser(uid_t peer, uid_t self) {
 // files 0600, one level of subfolders and their files included. Links are neither
 // followed nor changed. Returns the first failure, having tried everything.
 Status makeDataFolderPrivate(const std::string& folder);
-
-// The user part of an address ("http://user:secret@host/") with the password hidden:
-// "http://user:***@host/". Addresses without one are returned as they are.
-std::string withHiddenPassword(const std::string& address);
 
 }  // namespace boardcast

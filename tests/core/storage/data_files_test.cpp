@@ -93,18 +93,6 @@ TEST(PrivateFolder, OnlyAFolderOfThisUserForThisUserAlone) {
     }
 }
 
-TEST(PrivateFolder, PasswordsInAddressesAreHidden) {
-    const std::pair<std::string, std::string> rows[] = {
-        {"http://ann:secret@forum.example/t?id=1", "http://ann:***@forum.example/t?id=1"},
-        {"https://ann:p%40ss:w@h:8080/", "https://ann:***@h:8080/"},
-        {"http://ann@h/", "http://ann@h/"},
-        {"http://h/page?mail=a@b.example", "http://h/page?mail=a@b.example"},
-        {"http://h/x:y@z", "http://h/x:y@z"},
-        {"no address", "no address"},
-    };
-    for (const auto& [address, shown] : rows) EXPECT_EQ(withHiddenPassword(address), shown);
-}
-
 // Whoever takes the folder removes what killed writes left: temporary files of ours only.
 TEST(DataFiles, RecoveryRemovesStaleTemporaryFilesOnly) {
     TempFolder dir;
